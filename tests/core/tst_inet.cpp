@@ -1,18 +1,23 @@
 // The transfer component against the real local site: the command
 // vocabulary, the queue and its states, responses, failures and time-outs,
-// HTTP and the proxy. (Large files: bench_transfer.)
+// HTTP; what a member follows of a transfer: the progress signals,
+// cancelling and going on afterwards, what the progress strip reads out, and
+// the transfer log that never shows a password. (Large files: bench_transfer.)
 
-#include "SiteServer.h"
-#include "TestEnv.h"
+#include "InetRun.h"
+#include "SiteTestCase.h"
+
+#include "app/Clock.h"
 #include "app/Errors.h"
+#include "app/GlobalState.h"
 #include "app/SiteText.h"
 #include "app/modSkiff.h"
-#include "transport/Inet.h"
 #include "transport/SiteConfig.h"
+#include "transport/TransferLog.h"
+#include "transport/TransferMeter.h"
 #include "transport/Wait.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,78 +26,41 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <memory>
 #include <unistd.h>
 
 namespace {
 
-// What one command ended with, read the way the windows read it: in the
-// state handler, chunk by chunk.
-struct Completion
-{
-    int state = 0;
-    QString response;
-};
-
-class Recorder : public QObject
+// The component's transfer signals in the order they came:
+// "start <kind> <name>", "progress <done>/<total>", "end".
+class TransferRecorder : public QObject
 {
 public:
-    explicit Recorder(Inet& inet) : m_inet(inet)
+    explicit TransferRecorder(Inet& inet)
     {
-        connect(&inet, &Inet::StateChanged, this, [this](int state) {
-            states.append(state);
-            if (state != icResponseCompleted && state != icError)
-                return;
-            Completion completion{state, QString()};
-            for (QString chunk = m_inet.GetChunkText(1024); !chunk.isEmpty();
-                 chunk = m_inet.GetChunkText(1024))
-                completion.response += chunk;
-            completions.append(completion);
+        connect(&inet, &Inet::TransferStarted, this, [this](int kind, const QString& name) {
+            events << QStringLiteral("start %1 %2").arg(kind).arg(name);
         });
+        connect(&inet, &Inet::TransferProgress, this, [this](qint64 done, qint64 total) {
+            events << QStringLiteral("progress %1/%2").arg(done).arg(total);
+        });
+        connect(&inet, &Inet::TransferFinished, this, [this] { events << QStringLiteral("end"); });
     }
-    QList<int> states;
-    QList<Completion> completions;
-
-private:
-    Inet& m_inet;
+    // The events with the progress reports in between folded into the last
+    // one: "start 0 a.bin", "progress 300000/-1", "end".
+    QStringList outline() const
+    {
+        QStringList folded;
+        for (const QString& event : events) {
+            if (event.startsWith(QLatin1String("progress")) && !folded.isEmpty() &&
+                folded.last().startsWith(QLatin1String("progress")))
+                folded.last() = event;
+            else
+                folded << event;
+        }
+        return folded;
+    }
+    QStringList events;
 };
-
-std::unique_ptr<Inet> SiteComponent()
-{
-    auto inet = std::make_unique<Inet>();
-    inet->Host = SiteConfig::Host();
-    inet->UserName = SiteConfig::FtpUserName();
-    inet->Password = SiteConfig::FtpPassword();
-    return inet;
-}
-
-Completion Run(Inet& inet, const QString& command)
-{
-    Recorder recorder(inet);
-    inet.Execute(command);
-    Wait::UntilIdle(inet);
-    return recorder.completions.value(0);
-}
-
-// Whether an "ls" response lists the name. The listing's form is the
-// server's (a base name, a full path, one or more lines); only the name's
-// presence in it is the rule.
-bool Lists(const QString& response, const QString& name)
-{
-    return response.contains(name);
-}
-
-// True when the lines appear in the log in this order (other lines may
-// come between them).
-bool InOrder(const QStringList& log, const QStringList& lines)
-{
-    int at = 0;
-    for (const QString& line : log) {
-        if (at < lines.size() && line == lines.at(at))
-            ++at;
-    }
-    return at == lines.size();
-}
 
 // Everything written to standard error (the file descriptor, so libcurl's
 // own traces count too) and every Qt message, while it lives.
@@ -129,49 +97,37 @@ private:
     QtMessageHandler m_previousHandler = nullptr;
 };
 
-// A port with nobody listening on it.
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 } // namespace
 
-class TestInet : public QObject
+class TestInet : public SiteTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<SiteServer> m_site;
-    std::unique_ptr<TestEnv> m_env;
 
 private slots:
     void initTestCase()
     {
         qputenv("SKIFF_NET_TIMEOUT", "2");
-        m_site = std::make_unique<SiteServer>();
-        QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
+        SiteTestCase::initTestCase();
     }
-
     void init()
     {
-        m_env = std::make_unique<TestEnv>();
-        m_site->clearLog();
+        SiteTestCase::init();
+        signIn();
     }
-
-    void cleanup() { m_env.reset(); }
-
-    void cleanupTestCase() { m_site.reset(); }
+    void cleanup()
+    {
+        Clock::SetSource({});
+        SiteTestCase::cleanup();
+    }
 
     void folderEntriesMarkSubfoldersAndLeaveOutDotEntries()
     {
-        m_site->writeSiteFile("entries/index.html", "i");
-        m_site->writeSiteFile("entries/.hidden.txt", "h");
-        m_site->writeSiteFile("entries/my file.txt", "m");
-        m_site->writeSiteFile(QString::fromUtf8("entries/caf\u00e9.txt"), "c");
-        m_site->writeSiteFile("entries/news/today.html", "t");
-        QDir().mkpath(m_site->sitePath("entries/empty folder"));
+        site().writeSiteFile("entries/index.html", "i");
+        site().writeSiteFile("entries/.hidden.txt", "h");
+        site().writeSiteFile("entries/my file.txt", "m");
+        site().writeSiteFile(QString::fromUtf8("entries/caf\u00e9.txt"), "c");
+        site().writeSiteFile("entries/news/today.html", "t");
+        QDir().mkpath(site().sitePath("entries/empty folder"));
         auto inet = SiteComponent();
 
         const Completion entries = Run(*inet, "LS /users/tarnwardens/entries");
@@ -186,8 +142,9 @@ private slots:
         const Completion one = Run(*inet, "LS /users/tarnwardens/entries/my file.txt");
         QCOMPARE(one.state, 12);
         QCOMPARE(one.response, "my file.txt\r\n");
-        QVERIFY(InOrder(m_site->ftpLog(), {"MLSD /users/tarnwardens/entries/my file.txt",
-                                           "LIST /users/tarnwardens/entries/my file.txt"}));
+        const QStringList log = site().ftpLog();
+        const int mlsd = int(log.indexOf("MLSD /users/tarnwardens/entries/my file.txt"));
+        QVERIFY(mlsd >= 0 && mlsd < log.indexOf("LIST /users/tarnwardens/entries/my file.txt"));
 
         QCOMPARE(Run(*inet, "LS /users/tarnwardens/no such folder").state, 11);
         QCOMPARE(Run(*inet, "LS /users/tarnwardens/entries/empty folder").response, QString());
@@ -195,40 +152,40 @@ private slots:
 
     void failedDownloadsLeaveTheLocalFileAlone()
     {
-        m_env->writeLocal("keep.txt", "precious");
-        const QStringList before = QDir(m_env->localFolder()).entryList(QDir::Files);
+        env().writeLocal("keep.txt", "precious");
+        const QStringList before = QDir(env().localFolder()).entryList(QDir::Files);
         auto inet = SiteComponent();
         QCOMPARE(Run(*inet, "get /users/tarnwardens/missing.txt keep.txt").state, 11);
-        QCOMPARE(m_env->readLocal("keep.txt"), QByteArray("precious"));
-        QCOMPARE(QDir(m_env->localFolder()).entryList(QDir::Files), before);
+        QCOMPARE(env().readLocal("keep.txt"), QByteArray("precious"));
+        QCOMPARE(QDir(env().localFolder()).entryList(QDir::Files), before);
 
         // A read-only copy is the member's: a download does not replace it.
-        m_site->writeSiteFile("qxg/new.txt", "new");
-        modSkiff::SetReadOnly(m_env->localPath("keep.txt"), true, true);
+        site().writeSiteFile("qxg/new.txt", "new");
+        modSkiff::SetReadOnly(env().localPath("keep.txt"), true, true);
         QCOMPARE(Run(*inet, "get /users/tarnwardens/qxg/new.txt keep.txt").state, 11);
         QVERIFY(inet->ResponseInfo().contains("read-only"));
-        modSkiff::SetReadOnly(m_env->localPath("keep.txt"), false, true);
-        QCOMPARE(m_env->readLocal("keep.txt"), QByteArray("precious"));
+        modSkiff::SetReadOnly(env().localPath("keep.txt"), false, true);
+        QCOMPARE(env().readLocal("keep.txt"), QByteArray("precious"));
 
         // A download that stalls half way ends in an error within the
         // time-out (libcurl judges the speed over the last five seconds, so
         // the bytes that did come count for a while) and leaves nothing
         // behind either.
-        m_site->writeSiteFile("qxg/slow.bin", QByteArray(100000, 's'));
-        m_site->stall("slow.bin");
+        site().writeSiteFile("qxg/slow.bin", QByteArray(100000, 's'));
+        site().stall("slow.bin");
         Recorder recorder(*inet);
         inet->Execute("get /users/tarnwardens/qxg/slow.bin keep.txt");
         QTRY_COMPARE_WITH_TIMEOUT(recorder.completions.size(), 1, (2 + 6 + 5) * 1000);
         QCOMPARE(recorder.completions.first().state, 11);
         QVERIFY2(inet->ResponseInfo().contains("stalled"), qPrintable(inet->ResponseInfo()));
-        QCOMPARE(m_env->readLocal("keep.txt"), QByteArray("precious"));
-        QCOMPARE(QDir(m_env->localFolder()).entryList(QDir::Files), before);
+        QCOMPARE(env().readLocal("keep.txt"), QByteArray("precious"));
+        QCOMPARE(QDir(env().localFolder()).entryList(QDir::Files), before);
     }
 
     void queuedCommandsRunInOrderEachWithItsOwnResponse()
     {
-        m_site->writeSiteFile("qxg/one.txt", "1");
-        m_site->writeSiteFile("qxg/two.txt", "2");
+        site().writeSiteFile("qxg/one.txt", "1");
+        site().writeSiteFile("qxg/two.txt", "2");
         auto inet = SiteComponent();
         Recorder recorder(*inet);
         QSignalSpy idle(inet.get(), &Inet::Idle);
@@ -243,9 +200,10 @@ private slots:
         for (const Completion& completion : recorder.completions)
             QCOMPARE(completion.state, 12);
         QCOMPARE(recorder.completions.at(0).response, QString());
-        QVERIFY(Lists(recorder.completions.at(1).response, QStringLiteral("one.txt")));
-        QVERIFY(!Lists(recorder.completions.at(1).response, QStringLiteral("two.txt")));
-        QVERIFY(Lists(recorder.completions.at(2).response, QStringLiteral("two.txt")));
+        // Only the name's presence counts: the listing's form is the server's.
+        QVERIFY(recorder.completions.at(1).response.contains("one.txt"));
+        QVERIFY(!recorder.completions.at(1).response.contains("two.txt"));
+        QVERIFY(recorder.completions.at(2).response.contains("two.txt"));
         QCOMPARE(recorder.completions.at(3).response, QString());
         // The captions follow the connection and each request.
         const QList<int> firstCommand = recorder.states.mid(0, recorder.states.indexOf(12));
@@ -257,7 +215,7 @@ private slots:
     void getChunkHandsOutTheLastResponseInPieces()
     {
         for (int i = 0; i < 30; ++i)
-            m_site->writeSiteFile(QString::fromUtf8("chunks/f\u00e9%1.txt").arg(i), "x");
+            site().writeSiteFile(QString::fromUtf8("chunks/f\u00e9%1.txt").arg(i), "x");
         auto inet = SiteComponent();
         const QString whole = Run(*inet, "LS /users/tarnwardens/chunks").response;
         QVERIFY(whole.size() > 200);
@@ -279,7 +237,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SkiffError, inet->Execute(QString()));
         QVERIFY_THROWS_EXCEPTION(SkiffError, inet->Execute("delete a\r\nDELE b"));
         QVERIFY(!inet->StillExecuting());
-        QCOMPARE(m_site->ftpLog(), QStringList());
+        QCOMPARE(site().ftpLog(), QStringList());
     }
 
     void unreachableServersEndInErrorWhileEventsGoOn_data()
@@ -293,11 +251,10 @@ private slots:
     {
         QFETCH(bool, listening);
         QTcpServer silent;
-        int port = FreePort();
-        if (listening) {
-            QVERIFY(silent.listen(QHostAddress::LocalHost));
-            port = silent.serverPort();
-        }
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const int port = silent.serverPort();
+        if (!listening)
+            silent.close();
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
@@ -331,8 +288,8 @@ private slots:
         const QByteArray windows1252("Caf\xe9 \x80"
                                      "5\r\nna\xefve \x93quoted\x94",
                                      28);
-        m_site->writeSiteFile("web/utf8 page.html", utf8);
-        m_site->writeSiteFile("web/old.txt", windows1252);
+        site().writeSiteFile("web/utf8 page.html", utf8);
+        site().writeSiteFile("web/old.txt", windows1252);
         const QString base = SiteConfig::HttpBase() + "web/";
         auto inet = SiteComponent();
 
@@ -345,7 +302,7 @@ private slots:
         }
         QVERIFY(inet->OpenURLText(base + "missing.html").contains("Not Found"));
         inet->OpenURLBytes(base + "old.txt?version=2");
-        QVERIFY(m_site->httpLog().contains("GET /tarnwardens/web/old.txt?version=2"));
+        QVERIFY(site().httpLog().contains("GET /tarnwardens/web/old.txt?version=2"));
     }
 
     void httpFailuresThrowWithinTheBound()
@@ -353,15 +310,10 @@ private slots:
         auto inet = SiteComponent();
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        bool thrown = false;
         QTimer::singleShot((2 + 5) * 1000, [&] { inet->Cancel(); });
-        try {
-            inet->OpenURLText(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort()));
-        } catch (const SkiffError& error) {
-            thrown = true;
-            QVERIFY2(error.description().contains("stalled"), qPrintable(error.description()));
-        }
-        QVERIFY(thrown);
+        const QString stalled = ErrorOf(
+            [&] { inet->OpenURLText(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort())); });
+        QVERIFY2(stalled.contains("stalled"), qPrintable(stalled));
 
         // A page cut off half way is an error, not a shorter page.
         QTcpServer breaking;
@@ -373,15 +325,11 @@ private slots:
                 client->disconnectFromHost();
             });
         });
-        try {
-            inet->OpenURLText(QStringLiteral("http://127.0.0.1:%1/x").arg(breaking.serverPort()));
-            QFAIL("no error for a broken page");
-        } catch (const SkiffError& error) {
-            QVERIFY2(error.description().startsWith(
-                         QStringLiteral("The connection to 127.0.0.1:%1 broke off")
-                             .arg(breaking.serverPort())),
-                     qPrintable(error.description()));
-        }
+        const QString broken = ErrorOf(
+            [&] { inet->OpenURLText(QStringLiteral("http://127.0.0.1:%1/x").arg(breaking.serverPort())); });
+        QVERIFY2(broken.startsWith(
+                     QStringLiteral("The connection to 127.0.0.1:%1 broke off").arg(breaking.serverPort())),
+                 qPrintable(broken));
     }
 
     // The login's address carries the member's password in its query: a
@@ -402,6 +350,172 @@ private slots:
         QVERIFY2(!written.contains("heron") &&
                      !written.contains(SiteConfig::FtpPassword().toUtf8()),
                  written.constData());
+    }
+
+    // Downloads, uploads and folder listings are transfers with their
+    // bytes to the last one; a name lookup is none. HTTP knows the whole
+    // size from the server's header.
+    void everyTransferReportsItsBytesAndEnds()
+    {
+        const QByteArray big(300000, 'b');
+        site().writeSiteFile("qxg/big.bin", big);
+        env().writeLocal("up.bin", QByteArray(70000, 'u'));
+        auto inet = SiteComponent();
+        TransferRecorder recorder(*inet);
+
+        QCOMPARE(Run(*inet, "cd /users/tarnwardens/qxg").state, int(icResponseCompleted));
+        QCOMPARE(Run(*inet, "ls big.bin").state, int(icResponseCompleted));
+        QCOMPARE(Run(*inet, "get big.bin big.bin").state, int(icResponseCompleted));
+        QCOMPARE(Run(*inet, "send up.bin up.bin").state, int(icResponseCompleted));
+        QCOMPARE(Run(*inet, "LS /users/tarnwardens/qxg/").state, int(icResponseCompleted));
+        QCOMPARE(recorder.outline().mid(0, 6),
+                 (QStringList{"start 0 big.bin", "progress 300000/-1", "end", "start 1 up.bin",
+                              "progress 70000/70000", "end"}));
+        QCOMPARE(recorder.outline().mid(6, 1), QStringList{"start 2 /users/tarnwardens/qxg/"});
+        QCOMPARE(recorder.outline().last(), QStringLiteral("end"));
+
+        recorder.events.clear();
+        QCOMPARE(inet->OpenURLBytes(SiteConfig::HttpBase() + "qxg/big.bin"), big);
+        QCOMPARE(recorder.outline(), (QStringList{"start 0 /tarnwardens/qxg/big.bin",
+                                                  "progress 300000/300000", "end"}));
+    }
+
+    // Cancel ends a stalled transfer at once as a failure without an
+    // answer, and the component goes on in the folder it was in.
+    void cancellingEndsTheTransferAndTheSessionGoesOn()
+    {
+        site().writeSiteFile("qxg/slow.bin", QByteArray(100000, 's'));
+        site().writeSiteFile("qxg/one.txt", "one");
+        site().stall("slow.bin");
+        env().writeLocal("slow.bin", "mine");
+        auto inet = SiteComponent();
+        QCOMPARE(Run(*inet, "cd /users/tarnwardens/qxg").state, int(icResponseCompleted));
+        TransferRecorder recorder(*inet);
+        const auto cancelOnData = [&] {
+            return connect(inet.get(), &Inet::TransferProgress, inet.get(), [&](qint64 done) {
+                if (done > 0)
+                    inet->Cancel();
+            });
+        };
+        auto cancelling = cancelOnData();
+        Run(*inet, "get slow.bin slow.bin");
+        QCOMPARE(recorder.events.last(), QStringLiteral("end"));
+        QVERIFY(inet->LastCommandFailed() && inet->LastCommandLostTheServer());
+        QCOMPARE(inet->ResponseInfo(), QStringLiteral("The transfer was cancelled."));
+        QCOMPARE(inet->LastResponse(), QString());
+        QCOMPARE(env().readLocal("slow.bin"), QByteArray("mine"));
+
+        disconnect(cancelling);
+        QCOMPARE(Run(*inet, "get one.txt one.txt").state, int(icResponseCompleted));
+        QCOMPARE(env().readLocal("one.txt"), QByteArray("one"));
+
+        cancelOnData();
+        QVERIFY(ErrorOf([&] { inet->OpenURLBytes(SiteConfig::HttpBase() + "qxg/slow.bin"); })
+                    .contains("cancelled"));
+    }
+
+    // Rows: InetTransfer kind, name, samples "ms:done:total" (the meter
+    // starts at 0 ms), the moment read, then caption | amount | percent.
+    void whatTheStripReadsOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("expected");
+        const int down = itDownload;
+        QTest::newRow("whole size known") << down << "/tarnwardens/news/a.html" << "1000:524288:2097152"
+                                          << qint64(1000) << "Downloading a.html|512.0 KB of 2.0 MB - 512.0 KB/s|25";
+        QTest::newRow("no whole size") << down << "notes.txt" << "500:1500:-1" << qint64(500)
+                                       << "Downloading notes.txt|1.5 KB - 2.9 KB/s|-1";
+        // A server that names less than it sends has no whole size.
+        QTest::newRow("size understated") << down << "x.bin" << "1000:3000:1000" << qint64(1000)
+                                          << "Downloading x.bin|2.9 KB - 2.9 KB/s|-1";
+        // The speed is that of the last seconds: a transfer that stopped is
+        // seen to, reports or not.
+        QTest::newRow("stalled") << int(itUpload) << "/users/tarnwardens/news/b.html"
+                                 << "1000:300000:600000 2000:300000:600000 6000:300000:600000"
+                                 << qint64(6000) << "Sending b.html|293.0 KB of 585.9 KB - 0 bytes/s|50";
+        QTest::newRow("stalled without reports") << down << "c.bin" << "1000:100000:-1" << qint64(10000)
+                                                 << "Downloading c.bin|97.7 KB - 9.8 KB/s|-1";
+        QTest::newRow("listing") << int(itListing) << "/users/tarnwardens/news/" << "" << qint64(0)
+                                 << "Listing news/|0 bytes - 0 bytes/s|-1";
+        QTest::newRow("one byte") << down << "d" << "1000:1:1" << qint64(1000)
+                                  << "Downloading d|1 byte of 1 byte - 1 byte/s|100";
+    }
+    void whatTheStripReadsOut()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, samples);
+        QFETCH(qint64, now);
+        QFETCH(QString, expected);
+        TransferMeter meter;
+        meter.Start(kind, name, 0);
+        for (const QString& sample : samples.split(' ', Qt::SkipEmptyParts)) {
+            const QStringList parts = sample.split(':');
+            meter.Update(parts[1].toLongLong(), parts[2].toLongLong(), parts[0].toLongLong());
+        }
+        QCOMPARE(QStringList({meter.Caption(), meter.Amount(now), QString::number(meter.Percent())})
+                     .join('|'),
+                 expected);
+    }
+
+    // Whoever wrote the line, a server's reply or a failure's reason, no
+    // password reaches the log.
+    void noPasswordReachesTheLog_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("logged");
+        const QString password = SiteConfig::FtpPassword();
+        QTest::newRow("the account's") << "230 pell logged in with " + password
+                                       << "230 pell logged in with ****";
+        QTest::newRow("PASS") << "PASS hunter2 now" << "PASS ****";
+        QTest::newRow("pass typed") << "pass  x" << "pass ****";
+        QTest::newRow("proxy") << "Could not find the proxy ann:s3cr3t@proxy.example:8080: no"
+                               << "Could not find the proxy ann:****@proxy.example:8080: no";
+        QTest::newRow("address") << "ftp://pell:abc@host/x" << "ftp://pell:****@host/x";
+        QTest::newRow("nothing secret")
+            << "notes.txt: fetched (1.0 KB) for orrin@example.org"
+            << "notes.txt: fetched (1.0 KB) for orrin@example.org";
+    }
+    void noPasswordReachesTheLog()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, logged);
+        Clock::SetSource([] { return QDateTime(QDate(2026, 3, 1), QTime(15, 7, 9)); });
+        TransferLog log;
+        QSignalSpy added(&log, &TransferLog::Added);
+        log.Add(line);
+        QCOMPARE(log.Lines(), QStringList{"15:07:09  " + logged});
+        QCOMPARE(added.value(0).value(0).toString(), log.Lines().first());
+    }
+
+    // The web-site operations note what became of each file, with the
+    // reason of a failure.
+    void theWebSiteOperationsNoteEachFile()
+    {
+        site().writeSiteFile("news/a.html", QByteArray(2048, 'a'));
+        auto inet = SiteComponent();
+        TransferLog log;
+        inet->Log = &log;
+        QString toFile = modSkiff::kSaveToFile;
+        QVERIFY(modSkiff::DownloadWebFile(*inet, "news/a.html", toFile));
+        QVERIFY(modSkiff::UploadWebFile(*inet, "news/a.html"));
+        QVERIFY(modSkiff::DeleteWebFile(*inet, "news/a.html"));
+        services().answer(vbOK);
+        QVERIFY(!modSkiff::DownloadWebFile(*inet, "news/a.html", toFile));
+        site().refuse("a.html");
+        services().answer(vbOK);
+        QVERIFY(!modSkiff::UploadWebFile(*inet, "news/a.html"));
+        QStringList lines;
+        for (const QString& line : log.Lines())
+            lines << line.mid(10);
+        QCOMPARE(lines, (QStringList{"news/a.html: downloaded (2.0 KB)", "news/a.html: sent (2.0 KB)",
+                                     "news/a.html: deleted on the server",
+                                     "news/a.html: not downloaded: the server answered 404",
+                                     "news/a.html: not sent: 550 Upload refused.; the server's "
+                                     "previous copy was put back"}));
     }
 };
 
